@@ -50,6 +50,9 @@ TEST(URLResolution, LinksAgainstAWebPage)
             EXPECT_TRUE(resolved.isNull()) << resolved.absoluteString().toStdString();
     }
     EXPECT_TRUE(URLRelativeTo(URL(), QStringLiteral("a")).isNull());
+    // Regression (fuzzing): a base without scheme made "://x.org/p" of
+    // protocol-relative text, which then failed to resolve against itself.
+    EXPECT_TRUE(URLRelativeTo(url("//h.org/a"), QStringLiteral("//x.org//p/./q")).isNull());
     EXPECT_TRUE(URLRelativeTo(url("http://h/"), QString()).isNull());
 }
 
@@ -72,6 +75,18 @@ TEST(URLResolution, CredentialsReachOnlyTheSameHost)
               QStringLiteral("http://u:p@H.org/b"));
     EXPECT_EQ(URLRelativeTo(base, QStringLiteral("https://h.org/b")).absoluteString(), QStringLiteral("https://h.org/b"));
     EXPECT_EQ(URLRelativeTo(base, QStringLiteral("http://x.org/b")).absoluteString(), QStringLiteral("http://x.org/b"));
+    // Regression (fuzzing): escaped credentials were escaped once more at
+    // every resolution.
+    const URL escaped = url("http://a%20b:p%40@h.org/");
+    const URL once = URLRelativeTo(escaped, QStringLiteral("//h.org/x"));
+    EXPECT_EQ(once.absoluteString(), QStringLiteral("http://a%20b:p%40@h.org/x"));
+    EXPECT_EQ(URLRelativeTo(once, once.absoluteString()).absoluteString(), once.absoluteString());
+    // Regression (fuzzing): carrying credentials dropped an empty port's ":",
+    // which unprotected a "//" that the next resolution then collapsed.
+    const URL emptyPort = url("https://u:p@h.org://t");
+    ASSERT_FALSE(emptyPort.isNull());
+    const URL first = URLRelativeTo(emptyPort, emptyPort.absoluteString());
+    EXPECT_EQ(URLRelativeTo(first, first.absoluteString()).absoluteString(), first.absoluteString());
 }
 
 TEST(URLResolution, FileBasesResolveAsPaths)
